@@ -112,8 +112,7 @@ TVK_GUI_Application::TVK_GUI_Application(int &argc, char **argv)
     {
         TVK_Logic_FolderSettings saved;
         TVK_GUI_Settings::instance()->loadFolderSettings(&saved);
-        const TVK_Logic_FolderSettings::Record folders{saved.dngPictureFolder(), saved.jpgPictureFolder(),
-                                                       saved.pictureNewFileName(), saved.pictureNumber()};
+        const TVK_Logic_FolderSettings::Record folders = saved.record();
         m_worker->setOnCreated([folders](TVK_Logic_Controller *controller) {
             TVK_Logic_FolderSettings initial;
             initial.load(folders);

@@ -44,6 +44,11 @@ const QLatin1String kKeyDngPictureFolder("DngPictureFolder");
 const QLatin1String kKeyJpgPictureFolder("JpgPictureFolder");
 const QLatin1String kKeyPictureFileName("PictureFileName");
 const QLatin1String kKeyPictureNumber("PictureNumber");
+// Newer keys beside the old ones, which an older build reads as before.
+const QLatin1String kKeyNameTemplate("NameTemplate");
+const QLatin1String kKeySession("Session");
+const QLatin1String kKeySessionNumbering("SessionNumbering");
+const QLatin1String kKeyBackupFolder("BackupFolder");
 const QLatin1String kGroupWindowPositions("WindowPositions/");
 
 constexpr bool kDefaultAlwaysOnTop = true;
@@ -734,6 +739,10 @@ void TVK_GUI_Settings::loadFolderSettings(TVK_Logic_FolderSettings *folderSettin
         record.jpgPictureFolder = textValue(group + kKeyJpgPictureFolder, &present);
         record.pictureNewFileName = textValue(group + kKeyPictureFileName, &present);
         record.pictureNumber = intValue(group + kKeyPictureNumber, kDefaultPictureNumber);
+        record.workflow.nameTemplate = textValue(group + kKeyNameTemplate, &present);
+        record.workflow.session = textValue(group + kKeySession, &present);
+        record.workflow.sessionNumbering = boolValue(group + kKeySessionNumbering, false);
+        record.workflow.backupFolder = textValue(group + kKeyBackupFolder, &present);
     }
     // Outside the lock: loading emits signals whose receivers may read settings.
     folderSettings->load(record);
@@ -750,12 +759,22 @@ void TVK_GUI_Settings::saveFolderSettings(const TVK_Logic_FolderSettings *folder
     const QString jpg = folderSettings->jpgPictureFolder();
     const QString stem = folderSettings->pictureNewFileName();
     const int number = folderSettings->pictureNumber();
+    const TVK_Logic_FolderSettings::Workflow workflow = folderSettings->workflow();
     const std::lock_guard<std::mutex> locker(g_mutex);
     const QString group = productKey(kGroupFolderSettings);
     storeText(group + kKeyDngPictureFolder, dng);
     storeText(group + kKeyJpgPictureFolder, jpg);
     storeText(group + kKeyPictureFileName, stem);
     storeText(group + kKeyPictureNumber, QString::number(number));
+    // A file that never had a workflow stays as it was.
+    const auto storeNew = [this, &group](const QLatin1String &key, const QString &text, bool isDefault) {
+        if (!isDefault || (m_settings && m_settings->contains(group + key)))
+            storeText(group + key, text);
+    };
+    storeNew(kKeyNameTemplate, workflow.nameTemplate, workflow.nameTemplate.isEmpty());
+    storeNew(kKeySession, workflow.session, workflow.session.isEmpty());
+    storeNew(kKeySessionNumbering, boolText(workflow.sessionNumbering), !workflow.sessionNumbering);
+    storeNew(kKeyBackupFolder, QDir::toNativeSeparators(workflow.backupFolder), workflow.backupFolder.isEmpty());
 }
 
 bool TVK_GUI_Settings::windowPosition(const QString &objectName, QRect *rect) const

@@ -174,6 +174,7 @@ TVK_Logic_Camera::TVK_Logic_Camera(TVK_Commu_CameraAccess_Base *access)
 
     m_access->initCapabilityFlags();
     m_deviceInfo = new TVK_Logic_DeviceInfo(m_access);
+    m_folderSettings->setCamera(productName(), serialNumber());
     // Operations the camera does not list are refused without a transaction.
     const QVector<quint16> operations = m_deviceInfo->operationsSupported();
     if (!operations.isEmpty())
@@ -649,12 +650,7 @@ void TVK_Logic_Camera::setFolderSettings(TVK_Logic_FolderSettings *folderSetting
     TVK_METHOD(prefix);
     if (!hasFolderSettings(prefix) || folderSettings == nullptr)
         return;
-    TVK_Logic_FolderSettings::Record record;
-    record.dngPictureFolder = QDir::fromNativeSeparators(folderSettings->dngPictureFolder());
-    record.jpgPictureFolder = QDir::fromNativeSeparators(folderSettings->jpgPictureFolder());
-    record.pictureNewFileName = folderSettings->pictureNewFileName();
-    record.pictureNumber = folderSettings->pictureNumber();
-    m_folderSettings->load(record);
+    m_folderSettings->load(folderSettings->record());
 }
 
 void TVK_Logic_Camera::setWantQuickView(bool want)
@@ -1247,6 +1243,25 @@ void TVK_Logic_Camera::reportError(const QString &message)
 {
     TVK_Platform_ThreadCheck::handOverTo(this);
     Q_EMIT signalTransferError(message);
+}
+
+void TVK_Logic_Camera::reportDestination(const QString &folder, const QString &cause)
+{
+    TVK_Platform_ThreadCheck::handOverTo(this);
+    Q_EMIT signalDestinationState(QDir::toNativeSeparators(folder), cause);
+}
+
+void TVK_Logic_Camera::reportSaved(const QString &path, bool firstOfPair)
+{
+    TVK_Platform_ThreadCheck::handOverTo(this);
+    Q_EMIT signalPictureSaved(path, firstOfPair);
+}
+
+void TVK_Logic_Camera::setWorkflow(const TVK_Logic_FolderSettings::Workflow &workflow)
+{
+    TVK_METHOD(prefix);
+    if (hasFolderSettings(prefix))
+        m_folderSettings->setWorkflow(workflow);
 }
 
 // --- Live view -----------------------------------------------------------------------------------

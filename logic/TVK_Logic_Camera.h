@@ -3,6 +3,7 @@
 #include "TVK_Logic_FrameAnalysis.h"
 #include "TVK_Logic_CameraEnums.h"
 #include "TVK_Logic_CameraSettingsBase.h"
+#include "TVK_Logic_FolderSettings.h"
 #include "TVK_Logic_TransferHost.h"
 #include "TVK_Logic_TransferQueue.h"
 #include "TVK_Platform_CallQueue.h"
@@ -261,12 +262,18 @@ Q_SIGNALS:
     // order and never falling: the last, with received equal to total, once
     // the picture is saved under its name; none after it failed.
     void signalTransferProgress(QString cameraFileName, qint64 received, qint64 total);
+    // A destination of the pictures started failing (cause for the user) or
+    // works again (empty cause).
+    void signalDestinationState(QString folder, QString cause);
+    // A new picture is saved (and, with a backup, verified there or here).
+    void signalPictureSaved(QString path, bool firstOfPair);
 
 public Q_SLOTS:
     // Reads the camera's object list and keeps one entry per picture. Rebuilds
     // run at most once per rebuild interval; a request inside it is served
     // when the interval has passed.
     void slotRebuildImageDB();
+    void setWorkflow(const TVK_Logic_FolderSettings::Workflow &workflow);
     void slotDelayedRebuildImageDB();
     void setFlashXSymbol(bool on);
     void setKeyLock(bool on);
@@ -481,6 +488,8 @@ private:
     void reportProgress(const QString &cameraFileName, qint64 received, qint64 total) override;
     void reportQuickView(const QByteArray &thumbnail, const QString &fileName, int orientation) override;
     void reportError(const QString &message) override;
+    void reportDestination(const QString &folder, const QString &cause) override;
+    void reportSaved(const QString &path, bool firstOfPair) override;
     // Sets the maximum to count when that is larger, also against another thread doing the same.
     void raiseTransfersMaximum(int count);
 

@@ -184,11 +184,7 @@ void TVK_Logic_Controller::setFolderSettings(TVK_Logic_FolderSettings *folderSet
     if (folderSettings == nullptr)
         return;
     // Read now, while the caller's object surely exists.
-    TVK_Logic_FolderSettings::Record record;
-    record.dngPictureFolder = folderSettings->dngPictureFolder();
-    record.jpgPictureFolder = folderSettings->jpgPictureFolder();
-    record.pictureNewFileName = folderSettings->pictureNewFileName();
-    record.pictureNumber = folderSettings->pictureNumber();
+    const TVK_Logic_FolderSettings::Record record = folderSettings->record();
     const auto apply = [this, record, prefix]() {
         // Kept also without a camera: the next one to connect starts with them.
         m_folderRecord = record;
@@ -198,6 +194,17 @@ void TVK_Logic_Controller::setFolderSettings(TVK_Logic_FolderSettings *folderSet
         TVK_Logic_FolderSettings copy;
         copy.load(record);
         m_camera->setFolderSettings(&copy);
+    };
+    if (!queuedFromOtherThread(apply))
+        apply();
+}
+
+void TVK_Logic_Controller::setWorkflow(const TVK_Logic_FolderSettings::Workflow &workflow)
+{
+    const auto apply = [this, workflow]() {
+        m_folderRecord.workflow = workflow;
+        if (m_camera != nullptr)
+            m_camera->setWorkflow(workflow);
     };
     if (!queuedFromOtherThread(apply))
         apply();
@@ -398,10 +405,7 @@ void TVK_Logic_Controller::catchConnectionClosed(int connectionType)
         // in its window, and its transfers advanced the number.
         if (m_hasFolderRecord) {
             if (TVK_Logic_FolderSettings *left = m_camera->folderSettings()) {
-                m_folderRecord.dngPictureFolder = left->dngPictureFolder();
-                m_folderRecord.jpgPictureFolder = left->jpgPictureFolder();
-                m_folderRecord.pictureNewFileName = left->pictureNewFileName();
-                m_folderRecord.pictureNumber = left->pictureNumber();
+                m_folderRecord = left->record();
             }
         }
         m_pictureReader.reset();
@@ -449,6 +453,8 @@ void TVK_Logic_Controller::connectCamera()
     connect(cam, &M::signalWarnings, this, &C::emitWarning);
     // A picture that could not be saved is told to the user like a camera warning.
     connect(cam, &M::signalTransferError, this, &C::signalWarning);
+    connect(cam, &M::signalDestinationState, this, &C::signalDestinationState);
+    connect(cam, &M::signalPictureSaved, this, &C::signalPictureSaved);
 
     connect(cam, &M::signal3DAxisAngles, this, &C::emit3DAxisAngles);
     connect(cam, &M::signalBatteryInfo, this, &C::emitBatteryInfo);

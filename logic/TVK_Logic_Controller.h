@@ -57,6 +57,9 @@ public:
     // Copies the settings at once (the caller keeps its object) and hands the
     // copy to the camera model in the controller thread.
     void setFolderSettings(TVK_Logic_FolderSettings *folderSettings);
+    // The name template, session and backup folder for this and every later
+    // camera; the folders, stem and number stay as they are.
+    void setWorkflow(const TVK_Logic_FolderSettings::Workflow &workflow);
     // Lays a stage into the live-view stream of this and every later camera,
     // replacing the one before; an empty function takes it out. Its results
     // come as signalLiveViewAnalysis, each just before its frame.
@@ -256,6 +259,12 @@ Q_SIGNALS:
     void signalLightroomDetected(bool);
     // An interval series of the program's own started or ended.
     void signalIntervalRunning(bool);
+    // A destination folder of the pictures started failing (the cause, for
+    // the user) or works again (an empty cause).
+    void signalDestinationState(const QString &folder, const QString &cause);
+    // A new picture is saved under path; firstOfPair: the first file of its
+    // DNG and JPG pair, or a picture without one.
+    void signalPictureSaved(const QString &path, bool firstOfPair);
 
 public Q_SLOTS:
     // The program is ending: no camera is looked for or opened any more, so

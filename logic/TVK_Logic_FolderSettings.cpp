@@ -4,6 +4,7 @@
 #include "TVK_Logic_FileNameStem.h"
 #include "TVK_Platform_Base.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLatin1Char>
 #include <QLatin1String>
@@ -24,7 +25,36 @@ QString storedFolder(const QString &folder)
     return stored;
 }
 
+QString joined(const QString &folder, const QString &session)
+{
+    return session.isEmpty() ? folder : folder + QLatin1Char('/') + session;
+}
+
 } // namespace
+
+bool TVK_Logic_FolderSettings::Workflow::operator==(const Workflow &other) const
+{
+    return nameTemplate == other.nameTemplate && session == other.session
+           && sessionNumbering == other.sessionNumbering && backupFolder == other.backupFolder;
+}
+
+QString TVK_Logic_FolderSettings::sessionFault(const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    if (name.trimmed() != name)
+        return tr("A session's name cannot begin or end with a space.");
+    // Hidden folders are easily lost, and "." or ".." is no folder of its own.
+    if (name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
+        return tr("A session's name cannot begin or end with a dot.");
+    for (const QChar c : name) {
+        if (TVK_Logic_NameTemplate::isRefusedCharacter(c))
+            return tr("A session's name cannot hold \"%1\".").arg(c);
+    }
+    if (!TVK_Logic_FileNameStem::isValid(name))
+        return tr("A session's name %1.").arg(TVK_Logic_FileNameStem::fault(name));
+    return QString();
+}
 
 QString TVK_Logic_FolderSettings::defaultPictureFolder()
 {
@@ -86,6 +116,44 @@ bool TVK_Logic_FolderSettings::pictureExampleIsDng() const
 {
     const std::lock_guard<std::mutex> locker(m_mutex);
     return m_pictureExampleIsDng;
+}
+
+TVK_Logic_FolderSettings::Workflow TVK_Logic_FolderSettings::workflow() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_workflow;
+}
+
+TVK_Logic_FolderSettings::Record TVK_Logic_FolderSettings::record() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return Record{m_dngPictureFolder, m_jpgPictureFolder, m_pictureNewFileName, m_pictureNumber, m_workflow};
+}
+
+QString TVK_Logic_FolderSettings::destinationFolder(bool isDng) const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return joined(isDng ? m_dngPictureFolder : m_jpgPictureFolder, m_workflow.session);
+}
+
+QString TVK_Logic_FolderSettings::backupDestinationFolder() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    if (m_workflow.backupFolder.isEmpty())
+        return QString();
+    return joined(m_workflow.backupFolder, m_workflow.session);
+}
+
+QString TVK_Logic_FolderSettings::cameraName() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_cameraName;
+}
+
+QString TVK_Logic_FolderSettings::cameraSerial() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_cameraSerial;
 }
 
 template <typename T>
@@ -158,12 +226,79 @@ void TVK_Logic_FolderSettings::incrementPictureNumber()
     Q_EMIT signalPictureExampleChanged();
 }
 
+void TVK_Logic_FolderSettings::setWorkflow(const Workflow &workflow)
+{
+    TVK_METHOD(prefix);
+    Workflow accepted = workflow;
+    accepted.backupFolder = storedFolder(accepted.backupFolder);
+    bool restart = false;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        const TVK_Logic_NameTemplate name(accepted.nameTemplate.isEmpty() ? TVK_Logic_NameTemplate::kDefault
+                                                                          : accepted.nameTemplate);
+        if (!name.isValid()) {
+            debugLog(kLELogAlways, "%s - the name template \"%s\" is refused (%s); keeping \"%s\"", prefix,
+                     qUtf8Printable(accepted.nameTemplate), qUtf8Printable(name.error()),
+                     qUtf8Printable(m_workflow.nameTemplate));
+            accepted.nameTemplate = m_workflow.nameTemplate;
+        }
+        const QString fault = sessionFault(accepted.session);
+        if (!fault.isEmpty()) {
+            debugLog(kLELogAlways, "%s - the session \"%s\" is refused (%s); keeping \"%s\"", prefix,
+                     qUtf8Printable(accepted.session), qUtf8Printable(fault), qUtf8Printable(m_workflow.session));
+            accepted.session = m_workflow.session;
+        }
+        if (accepted == m_workflow)
+            return;
+        restart = accepted.sessionNumbering && accepted.session != m_workflow.session;
+        m_workflow = accepted;
+        m_nameTemplate = TVK_Logic_NameTemplate(accepted.nameTemplate.isEmpty() ? TVK_Logic_NameTemplate::kDefault
+                                                                                : accepted.nameTemplate);
+        if (restart)
+            m_pictureNumber = 1;
+        rebuildPictureExampleLocked();
+    }
+    if (restart)
+        debugLog(kLELogFolders, "%s - session \"%s\" starts at number 1", prefix, qUtf8Printable(accepted.session));
+    Q_EMIT signalPictureExampleChanged();
+}
+
+void TVK_Logic_FolderSettings::setCamera(const QString &name, const QString &serial)
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_cameraName == name && m_cameraSerial == serial)
+            return;
+        m_cameraName = name;
+        m_cameraSerial = serial;
+        rebuildPictureExampleLocked();
+    }
+    Q_EMIT signalPictureExampleChanged();
+}
+
 void TVK_Logic_FolderSettings::rebuildPictureExampleLocked()
 {
-    const QString &folder = m_pictureExampleIsDng ? m_dngPictureFolder : m_jpgPictureFolder;
-    const QString number = QStringLiteral("%1").arg(m_pictureNumber, kPictureNumberDigits, 10, QLatin1Char('0'));
+    const QString folder = joined(m_pictureExampleIsDng ? m_dngPictureFolder : m_jpgPictureFolder,
+                                  m_workflow.session);
     const QLatin1String extension(m_pictureExampleIsDng ? ".DNG" : ".JPG");
-    m_pictureExampleFileName = folder + QLatin1Char('/') + m_pictureNewFileName + number + extension;
+    if (m_workflow.nameTemplate.isEmpty()) {
+        const QString number = QStringLiteral("%1").arg(m_pictureNumber, kPictureNumberDigits, 10, QLatin1Char('0'));
+        m_pictureExampleFileName = folder + QLatin1Char('/') + m_pictureNewFileName + number + extension;
+        return;
+    }
+    // What the camera will say of its picture is not known yet: the example
+    // shows the tab's sample values for it.
+    TVK_Logic_NameTemplate::Values values = TVK_Logic_NameTemplate::exampleValues();
+    values.stem = m_pictureNewFileName;
+    values.number = m_pictureNumber;
+    values.taken = QDateTime::currentDateTime();
+    values.session = m_workflow.session;
+    values.extension = m_pictureExampleIsDng ? QStringLiteral("DNG") : QStringLiteral("JPG");
+    if (!m_cameraName.isEmpty())
+        values.camera = m_cameraName;
+    if (!m_cameraSerial.isEmpty())
+        values.serial = m_cameraSerial;
+    m_pictureExampleFileName = folder + QLatin1Char('/') + m_nameTemplate.expand(values) + extension;
 }
 
 void TVK_Logic_FolderSettings::rebuildPictureExample()
@@ -192,6 +327,14 @@ void TVK_Logic_FolderSettings::load(const Record &record)
     }
     store(m_pictureNewFileName, stem);
     setPictureNumber(record.pictureNumber);
+    // Not a session change of the user's: the number is the one persisted.
+    {
+        Workflow workflow = record.workflow;
+        workflow.sessionNumbering = false;
+        setWorkflow(workflow);
+        if (record.workflow.sessionNumbering)
+            setWorkflow(record.workflow);
+    }
     // 3. Nothing persisted yet: the pictures folder. Through the setters, so
     // that an example built from an empty folder in step 2 is built again.
     if (dngPictureFolder().isEmpty())
@@ -223,4 +366,13 @@ void TVK_Logic_FolderSettings::dump(const QString &title) const
     debugLog(kLELogAlways, "%s - pictureExampleFileName = \"%s\"", prefix,
              m_pictureExampleFileName.toUtf8().constData());
     debugLog(kLELogAlways, "%s - pictureNumber          = %d", prefix, m_pictureNumber);
+    // Only what differs from the names the program has always given.
+    if (m_workflow != Workflow()) {
+        debugLog(kLELogAlways, "%s - nameTemplate           = \"%s\"", prefix,
+                 m_workflow.nameTemplate.toUtf8().constData());
+        debugLog(kLELogAlways, "%s - session                = \"%s\"%s", prefix,
+                 m_workflow.session.toUtf8().constData(), m_workflow.sessionNumbering ? " (own numbers)" : "");
+        debugLog(kLELogAlways, "%s - backupFolder           = \"%s\"", prefix,
+                 m_workflow.backupFolder.toUtf8().constData());
+    }
 }

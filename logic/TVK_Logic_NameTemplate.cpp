@@ -156,12 +156,42 @@ TVK_Logic_NameTemplate::Values TVK_Logic_NameTemplate::exampleValues()
     values.camera = QStringLiteral("Camera");
     values.serial = QStringLiteral("0000001");
     values.session = QStringLiteral("Session");
-    values.original = QStringLiteral("IMG_0001");
+    values.original = QStringLiteral("NRBA0001");
     values.extension = QStringLiteral("DNG");
     values.exposure = QStringLiteral("1_250");
     values.aperture = QStringLiteral("5.6");
     values.iso = QStringLiteral("400");
     return values;
+}
+
+bool TVK_Logic_NameTemplate::usesShotValues() const
+{
+    for (const Piece &piece : m_pieces) {
+        switch (piece.kind) {
+        case Piece::kLEDate:
+        case Piece::kLETime:
+        case Piece::kLEExposure:
+        case Piece::kLEAperture:
+        case Piece::kLEIso:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString TVK_Logic_NameTemplate::exposureText(quint32 numerator, quint32 denominator)
+{
+    if (numerator == 0 || denominator == 0)
+        return QString();
+    // A name cannot hold "/": 1/250 is written 1_250, as sorting tools keep it.
+    if (numerator < denominator) {
+        const quint32 parts = quint32(qRound(double(denominator) / numerator));
+        return QStringLiteral("1_%1").arg(parts);
+    }
+    const double seconds = double(numerator) / denominator;
+    return QString::number(seconds, 'g', 3) + QLatin1Char('s');
 }
 
 QString TVK_Logic_NameTemplate::expand(const Values &values) const

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <QtGlobal>
 
 // A picture's file name made from a template of text and tokens in braces:
 // {stem} {number} {number:N} {date} {date:FORMAT} {time} {time:FORMAT}
@@ -49,6 +50,13 @@ public:
     // The name for these values; a value's own refused characters become
     // "_". An invalid template gives the default's name.
     QString expand(const Values &values) const;
+
+    // Whether the name needs what the picture file says of its shot (the
+    // time it was taken, exposure, aperture, sensitivity).
+    bool usesShotValues() const;
+    // An exposure time as a name can carry it: "1_250" below a second,
+    // "2s" and "1.3s" from a second on; empty when unknown.
+    static QString exposureText(quint32 numerator, quint32 denominator);
 
     // A name for the check and the example in the settings tab.
     static Values exampleValues();

@@ -1,11 +1,14 @@
 #include "TVK_Logic_PictureStore.h"
 
 #include "TVK_Debug_Log.h"
+#include "TVK_Logic_FileNameStem.h"
 #include "TVK_Logic_FolderSettings.h"
+#include "TVK_Logic_ShotData.h"
 #include "TVK_Logic_PartFile.h"
 #include "TVK_Platform_Base.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,54 +58,80 @@ bool TVK_Logic_PictureStore::chooseTarget(TVK_Logic_FolderSettings &folders, con
     if (folders.pictureNewFileName().isEmpty())
         folders.setPictureNewFileName(TVK_Logic_FolderSettings::defaultPictureFileName());
 
-    const int number = folders.pictureNumber();
-    const QString numbered = folders.pictureNewFileName()
-                             + QStringLiteral("%1").arg(number, TVK_Logic_FolderSettings::kPictureNumberDigits, 10,
-                                                        QLatin1Char('0'));
+    const TVK_Logic_FolderSettings::Workflow workflow = folders.workflow();
+    const bool stored = picture.isDng || picture.isJpg;
     // In pair mode both files carry the number; it advances after the second.
     bool advance = false;
+    QString base;
     QString folder;
+    QString extension;
     if (picture.isDng) {
-        folder = folders.dngPictureFolder();
-        target->fileName = numbered + QStringLiteral(".DNG");
+        base = folders.dngPictureFolder();
+        extension = QStringLiteral("DNG");
         advance = !picture.pairMode || picture.jpgFirst;
     } else if (picture.isJpg) {
-        folder = folders.jpgPictureFolder();
-        target->fileName = numbered + QStringLiteral(".JPG");
+        base = folders.jpgPictureFolder();
+        extension = QStringLiteral("JPG");
         advance = !picture.pairMode || !picture.jpgFirst;
     } else {
         debugLog(kLELogAlways, "%s - Exception! File not JPG or DNG: %s", prefix, qUtf8Printable(picture.extension));
-        folder = platform()->picturesFolder();
-        target->fileName = QStringLiteral("_Broken_Data_Image");
+        base = platform()->picturesFolder();
     }
-    if (advance && number < kPictureNumberLimit) {
+    base = QDir::fromNativeSeparators(base);
+    if (stored && !QDir(base).exists()) {
+        const QString fallback = platform()->picturesFolder();
+        if (base == fallback)
+            debugLog(kLELogAlways, "%s - folder %s does not exist yet, making it", prefix, qUtf8Printable(base));
+        else
+            debugLog(kLELogAlways, "%s - folder %s does not exist, using %s", prefix, qUtf8Printable(base),
+                     qUtf8Printable(fallback));
+        // The platform's own folder may not have been made yet in a fresh home.
+        QDir().mkpath(fallback);
+        if (picture.isJpg)
+            folders.setJpgPictureFolder(fallback);
+        else
+            folders.setDngPictureFolder(fallback);
+        base = fallback;
+    }
+    folder = base;
+    if (stored && !workflow.session.isEmpty()) {
+        folder = base + QLatin1Char('/') + workflow.session;
+        if (!QDir().mkpath(folder))
+            debugLog(kLELogAlways, "%s - Error! The session folder %s cannot be made", prefix, qUtf8Printable(folder));
+    }
+
+    target->nameTemplate = workflow.nameTemplate.isEmpty() ? TVK_Logic_NameTemplate::kDefault : workflow.nameTemplate;
+    target->values = TVK_Logic_NameTemplate::Values();
+    target->values.stem = folders.pictureNewFileName();
+    target->values.number = folders.pictureNumber();
+    target->values.taken = QDateTime::currentDateTime();
+    target->values.camera = folders.cameraName();
+    target->values.serial = folders.cameraSerial();
+    target->values.session = workflow.session;
+    const int dot = picture.cameraFileName.lastIndexOf(QLatin1Char('.'));
+    target->values.original = dot >= 0 ? picture.cameraFileName.left(dot) : picture.cameraFileName;
+    target->values.extension = extension;
+    target->folder = folder;
+    target->extension = picture.extension;
+
+    if (stored && workflow.sessionNumbering) {
+        // Numbers of the session already taken (a session returned to, files
+        // put there by hand) are passed over rather than given a suffix.
+        while (target->values.number < kPictureNumberLimit
+               && QFileInfo::exists(folder + QLatin1Char('/') + fileNameOf(*target))) {
+            folders.incrementPictureNumber();
+            target->values.number = folders.pictureNumber();
+            *numberAdvanced = true;
+        }
+    }
+    target->fileName = stored ? fileNameOf(*target) : QStringLiteral("_Broken_Data_Image");
+    if (advance && target->values.number < kPictureNumberLimit) {
         folders.incrementPictureNumber();
         *numberAdvanced = true;
     }
     folders.setPictureOrgFileName(picture.cameraFileName);
-    target->extension = picture.extension;
 
-    const bool stored = picture.isDng || picture.isJpg;
-    QString fullPath;
-    if (QDir(folder).exists()) {
-        fullPath = folder + QLatin1Char('/') + target->fileName;
-    } else {
-        const QString fallback = platform()->picturesFolder();
-        fullPath = fallback + QLatin1Char('/') + target->fileName;
-        if (stored) {
-            if (folder == fallback)
-                debugLog(kLELogAlways, "%s - folder %s does not exist yet, making it", prefix, qUtf8Printable(folder));
-            else
-                debugLog(kLELogAlways, "%s - folder %s does not exist, using %s", prefix, qUtf8Printable(folder),
-                         qUtf8Printable(fallback));
-            // The platform's own folder may not have been made yet in a fresh home.
-            QDir().mkpath(fallback);
-            if (picture.isJpg)
-                folders.setJpgPictureFolder(fallback);
-            else
-                folders.setDngPictureFolder(fallback);
-        }
-    }
+    const QString fullPath = folder + QLatin1Char('/') + target->fileName;
     folders.setPictureExampleIsDng(fullPath.endsWith(QLatin1String(".DNG")));
     target->basePath = fullPath;
     target->fullPath = fullPath;
@@ -111,6 +140,39 @@ bool TVK_Logic_PictureStore::chooseTarget(TVK_Logic_FolderSettings &folders, con
         return false;
     pickFreeName(fullPath, target);
     return true;
+}
+
+QString TVK_Logic_PictureStore::fileNameOf(const Target &target)
+{
+    const QString extension = QLatin1Char('.') + target.values.extension;
+    QString name = TVK_Logic_NameTemplate(target.nameTemplate).expand(target.values);
+    // Long values (a caption of a session, a long lens name) must not make a
+    // name the file system refuses: the end of the name goes.
+    const int room = TVK_Logic_FileNameStem::maxBytes();
+    while (name.toUtf8().size() > room)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return name + extension;
+}
+
+void TVK_Logic_PictureStore::nameFromShot(const TVK_Logic_ShotData &shot, Target *target)
+{
+    const TVK_Logic_NameTemplate name(target->nameTemplate);
+    if (!name.usesShotValues())
+        return;
+    if (shot.exposureDenominator != 0)
+        target->values.exposure = TVK_Logic_NameTemplate::exposureText(shot.exposureNumerator,
+                                                                       shot.exposureDenominator);
+    if (shot.aperture > 0.0)
+        target->values.aperture = QString::number(shot.aperture, 'f', 1);
+    if (shot.sensitivity > 0)
+        target->values.iso = QString::number(shot.sensitivity);
+    if (shot.taken.isValid())
+        target->values.taken = shot.taken;
+    target->fileName = fileNameOf(*target);
+    target->basePath = target->folder + QLatin1Char('/') + target->fileName;
+    // The series is looked for again at the commit; the new name may be free.
+    target->seriesNumber = 0;
+    target->fullPath = target->basePath;
 }
 
 bool TVK_Logic_PictureStore::rescueTarget(const Target &chosen, Target *rescue, QString *error)
@@ -126,6 +188,29 @@ bool TVK_Logic_PictureStore::rescueTarget(const Target &chosen, Target *rescue, 
     }
     *rescue = chosen;
     pickFreeName(folder + QLatin1Char('/') + chosen.fileName, rescue);
+    return true;
+}
+
+bool TVK_Logic_PictureStore::backupTarget(const TVK_Logic_FolderSettings &folders, const Target &chosen,
+                                          Target *backup, QString *error)
+{
+    const TVK_Logic_FolderSettings::Workflow workflow = folders.workflow();
+    if (workflow.backupFolder.isEmpty()) {
+        *error = tr("no backup folder is set");
+        return false;
+    }
+    if (!QDir(workflow.backupFolder).exists()) {
+        *error = tr("the folder is missing (is the disk connected?)");
+        return false;
+    }
+    const QString folder = folders.backupDestinationFolder();
+    if (!QDir().mkpath(folder)) {
+        *error = tr("the folder %1 cannot be made").arg(folder);
+        return false;
+    }
+    *backup = chosen;
+    backup->folder = folder;
+    pickFreeName(folder + QLatin1Char('/') + chosen.fileName, backup);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TVK_Logic_DestinationHealth.h"
+#include "TVK_Logic_NameTemplate.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
@@ -9,9 +12,10 @@
 
 class TVK_Logic_FolderSettings;
 class TVK_Logic_PartFile;
+struct TVK_Logic_ShotData;
 
 // Where new pictures go and how they get there: the name of each (the folder
-// settings' name and number, then the first free name of its series, never
+// settings' template, stem and number, in the session's subfolder, then the first free name of its series, never
 // replacing a file), the hidden part file it is written to beside that name,
 // and the link that gives it the name once it is whole on the disk.
 //
@@ -29,6 +33,9 @@ public:
 
     // The file a picture is meant for.
     struct Target {
+        QString folder;       // with the session's subfolder
+        QString nameTemplate; // the template and values the name is made of
+        TVK_Logic_NameTemplate::Values values;
         QString fileName;     // without folder, before any series suffix
         QString basePath;     // folder and file name before any suffix
         QString extension;    // the camera's own, for a series name
@@ -57,9 +64,25 @@ public:
     // stored; target then still names where it would have gone.
     bool chooseTarget(TVK_Logic_FolderSettings &folders, const Picture &picture, Target *target,
                       bool *numberAdvanced);
+    // The name again from what the picture file says of its shot, for a
+    // template that names the exposure, aperture or sensitivity, or the time
+    // it was taken; unchanged for others.
+    static void nameFromShot(const TVK_Logic_ShotData &shot, Target *target);
+    // The template's name with the type's extension, short enough for any disk.
+    static QString fileNameOf(const Target &target);
+
     // The same file name in the platform's rescue folder; false (reason in
     // *error) when there is none or it cannot be made.
     bool rescueTarget(const Target &chosen, Target *rescue, QString *error);
+
+    // The same file in the backup destination (its folder with the session's
+    // subfolder), under the first free name there. False with the reason
+    // when there is no backup folder or it is missing: a disk that is not
+    // mounted must not be replaced by folders on the disk beneath.
+    bool backupTarget(const TVK_Logic_FolderSettings &folders, const Target &chosen, Target *backup,
+                      QString *error);
+    // Which destinations are failing, across transfers and sessions.
+    TVK_Logic_DestinationHealth &destinationHealth() { return m_destinationHealth; }
 
     // A new hidden file beside target, for the picture's bytes.
     std::unique_ptr<TVK_Logic_PartFile> createPart(const Target &target, QString *error);
@@ -93,6 +116,8 @@ private:
     // Names are looked at and taken one at a time, whatever the file system
     // can promise between processes.
     std::mutex m_nameMutex;
+
+    TVK_Logic_DestinationHealth m_destinationHealth;
 
     mutable std::mutex m_unconfirmedMutex;
     QString m_unconfirmedName;

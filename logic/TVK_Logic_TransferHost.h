@@ -56,4 +56,9 @@ public:
     virtual void reportProgress(const QString &cameraFileName, qint64 received, qint64 total) = 0;
     virtual void reportQuickView(const QByteArray &thumbnail, const QString &fileName, int orientation) = 0;
     virtual void reportError(const QString &message) = 0;
+    // A destination folder started failing (cause) or works again (empty cause).
+    virtual void reportDestination(const QString &folder, const QString &cause) = 0;
+    // The picture is saved under path; firstOfPair: no other file of its
+    // pair came before it.
+    virtual void reportSaved(const QString &path, bool firstOfPair) = 0;
 };

@@ -3,9 +3,15 @@
 #include "TVK_Commu_ProductTraits.h"
 #include "TVK_Debug_Log.h"
 #include "TVK_Logic_DigestSink.h"
+#include "TVK_Logic_FolderSettings.h"
+#include "TVK_Logic_MirroredPart.h"
+#include "TVK_Logic_MissingCopiesLog.h"
+#include "TVK_Logic_ShotDataReader.h"
 #include "TVK_Logic_PartFile.h"
 #include "TVK_Platform_Base.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLatin1String>
 #include <QThread>
@@ -101,6 +107,11 @@ void TVK_Logic_TransferThread::run()
             if (storeFile) {
                 const Outcome outcome = fetchAndStore();
                 saved = outcome == Outcome::Saved;
+                if (saved) {
+                    const bool firstOfPair = !m_picture.pairMode || (m_picture.jpgFirst ? m_picture.isJpg
+                                                                                        : m_picture.isDng);
+                    m_host.reportSaved(m_target.fullPath, firstOfPair);
+                }
                 // Told, a camera that keeps pictures for the computer only
                 // would drop one that reached no disk.
                 confirm = outcome != Outcome::DiskFailed;
@@ -178,11 +189,36 @@ TVK_Logic_TransferThread::Outcome TVK_Logic_TransferThread::fetchAndStore()
                                .arg(0));
         return Outcome::CameraFailed;
     }
-    QString reason;
     const TVK_Logic_PictureStore::Target chosen = m_target;
-    const Outcome outcome = fetchInto(&m_target, &reason);
-    if (outcome != Outcome::DiskFailed)
+    std::vector<Copy> copies(1);
+    copies[0].target = m_target;
+    copies[0].root = QDir::fromNativeSeparators(m_picture.isDng ? m_camera.folders->dngPictureFolder()
+                                                                : m_camera.folders->jpgPictureFolder());
+    const QString backupRoot = m_camera.folders->workflow().backupFolder;
+    if (!backupRoot.isEmpty()) {
+        Copy backup;
+        backup.root = backupRoot;
+        if (!m_camera.store->backupTarget(*m_camera.folders, m_target, &backup.target, &backup.reason))
+            backup.failed = true;
+        copies.push_back(backup);
+    }
+    const Outcome outcome = fetchInto(&copies);
+    if (outcome == Outcome::CameraFailed)
         return outcome;
+    if (outcome == Outcome::Saved) {
+        accountForCopies(copies);
+        for (const Copy &copy : copies) {
+            if (copy.saved) {
+                m_target = copy.target;
+                break;
+            }
+        }
+        return outcome;
+    }
+    // The download folder's failure is told below, with the rescue.
+    for (size_t i = 1; i < copies.size(); ++i)
+        noteDestination(copies[i], copies[i].reason);
+    const QString reason = copies.front().reason;
 
     const QString rescueFolder = platform()->rescueFolder();
     QString rescueReason;
@@ -190,11 +226,14 @@ TVK_Logic_TransferThread::Outcome TVK_Logic_TransferThread::fetchAndStore()
     if (m_camera.store->rescueTarget(chosen, &rescue, &rescueReason)) {
         // Read again: the camera still holds the picture, the first folder's
         // part file is gone.
-        const Outcome rescued = fetchInto(&rescue, &rescueReason);
-        if (rescued == Outcome::CameraFailed)
-            return rescued;
-        if (rescued == Outcome::Saved) {
-            m_target = rescue;
+        std::vector<Copy> rescued(1);
+        rescued[0].target = rescue;
+        const Outcome again = fetchInto(&rescued);
+        if (again == Outcome::CameraFailed)
+            return again;
+        rescueReason = rescued[0].reason;
+        if (again == Outcome::Saved) {
+            m_target = rescued[0].target;
             debugLog(kLELogAlways, "%s - Warning! %s could not be saved as %s (%s), saved in the rescue folder as %s",
                      prefix, qUtf8Printable(m_picture.cameraFileName), qUtf8Printable(chosen.fullPath),
                      qUtf8Printable(reason), qUtf8Printable(m_target.fullPath));
@@ -214,35 +253,54 @@ TVK_Logic_TransferThread::Outcome TVK_Logic_TransferThread::fetchAndStore()
     return Outcome::DiskFailed;
 }
 
-TVK_Logic_TransferThread::Outcome TVK_Logic_TransferThread::fetchInto(TVK_Logic_PictureStore::Target *target,
-                                                                      QString *reason)
+TVK_Logic_TransferThread::Outcome TVK_Logic_TransferThread::fetchInto(std::vector<Copy> *copies)
 {
     TVK_METHOD(prefix);
-    std::unique_ptr<TVK_Logic_PartFile> part = m_camera.store->createPart(*target, reason);
-    if (!part)
+    TVK_Logic_MirroredPart mirror;
+    std::vector<int> partOf(copies->size(), -1);
+    for (size_t i = 0; i < copies->size(); ++i) {
+        Copy &copy = (*copies)[i];
+        if (copy.failed)
+            continue;
+        std::unique_ptr<TVK_Logic_PartFile> part = m_camera.store->createPart(copy.target, &copy.reason);
+        if (!part) {
+            copy.failed = true;
+            continue;
+        }
+        part->setProgress([this](quint64 written, quint64) { progress(written); });
+        partOf[i] = mirror.count();
+        mirror.add(std::move(part));
+    }
+    const auto takeReasons = [&]() {
+        for (size_t i = 0; i < copies->size(); ++i) {
+            if (partOf[i] >= 0 && !mirror.live(partOf[i])) {
+                (*copies)[i].failed = true;
+                (*copies)[i].reason = mirror.error(partOf[i]);
+            }
+        }
+    };
+    if (!mirror.anyLive())
         return Outcome::DiskFailed;
-    part->setProgress([this](quint64 written, quint64) { progress(written); });
     // A read broken off goes on from where it stopped where the camera reads
     // part of an object: what came of a short phase is the picture's start.
     // Otherwise it starts again from nothing.
     bool resume = false;
     for (int failures = 0;;) {
-        const quint64 before = part->written();
+        const quint64 before = mirror.written();
         quint64 received = 0;
-        const bool read = resume ? m_reader->streamFrom(part.get(), before, m_size, &received)
-                                 : m_reader->stream(part.get(), &received);
-        if (part->refused()) {
-            *reason = part->error();
+        const bool read = resume ? m_reader->streamFrom(&mirror, before, m_size, &received)
+                                 : m_reader->stream(&mirror, &received);
+        takeReasons();
+        if (!mirror.anyLive())
             return Outcome::DiskFailed;
-        }
         // The data phase may be whole and still not the size the ObjectInfo
         // announced: either file would look whole and is not.
-        const quint64 written = part->written();
-        if (read && part->complete() && written == m_size)
+        const quint64 written = mirror.written();
+        if (read && mirror.complete() && written == m_size)
             break;
         // A camera may hand out less of an object than asked for at a time:
         // a part that came whole and took the picture further is no failure.
-        const bool furthered = resume && read && part->complete() && written > before && written < m_size;
+        const bool furthered = resume && read && mirror.complete() && written > before && written < m_size;
         if (!furthered) {
             ++failures;
             debugLog(kLELogAlways, "%s - Error! Picture %s arrived with %llu of its %llu bytes (read %d of %d)",
@@ -254,16 +312,103 @@ TVK_Logic_TransferThread::Outcome TVK_Logic_TransferThread::fetchInto(TVK_Logic_
             }
         }
         resume = written > 0 && written < m_size && m_reader->canResume();
-        if (!resume && !part->restart()) {
-            *reason = part->error();
+        if (!resume && !mirror.restart()) {
+            takeReasons();
             return Outcome::DiskFailed;
         }
     }
-    m_head = part->head();
-    if (!m_camera.store->commit(*part, target, reason))
+    m_head = mirror.head();
+    // Names that tell the shot are made from the picture itself, read once
+    // from the first copy.
+    if (TVK_Logic_NameTemplate((*copies)[0].target.nameTemplate).usesShotValues()) {
+        for (size_t i = 0; i < copies->size(); ++i) {
+            if (partOf[i] < 0 || !mirror.live(partOf[i]))
+                continue;
+            const TVK_Logic_ShotData shot = TVK_Logic_ShotDataReader::read(mirror.part(partOf[i]).path());
+            for (Copy &copy : *copies)
+                TVK_Logic_PictureStore::nameFromShot(shot, &copy.target);
+            break;
+        }
+    }
+    bool anySaved = false;
+    for (size_t i = 0; i < copies->size(); ++i) {
+        Copy &copy = (*copies)[i];
+        if (partOf[i] < 0 || !mirror.live(partOf[i]))
+            continue;
+        TVK_Logic_PartFile &part = mirror.part(partOf[i]);
+        if (!m_camera.store->commit(part, &copy.target, &copy.reason)) {
+            copy.failed = true;
+            continue;
+        }
+        // With a second destination the copies are read back: a disk that
+        // took the bytes is not yet a disk that holds them.
+        if (copies->size() > 1 && !verified(copy.target.fullPath, part.digest(), &copy.reason)) {
+            copy.failed = true;
+            continue;
+        }
+        copy.saved = true;
+        anySaved = true;
+    }
+    if (!anySaved)
         return Outcome::DiskFailed;
     m_host.reportProgress(m_picture.cameraFileName, qint64(m_size), qint64(m_size));
     return Outcome::Saved;
+}
+
+bool TVK_Logic_TransferThread::verified(const QString &path, const QByteArray &digest, QString *reason) const
+{
+    TVK_METHOD(prefix);
+    const QFileInfo file(path);
+    if (quint64(file.size()) != m_size) {
+        *reason = tr("the copy has %1 bytes instead of %2").arg(file.size()).arg(m_size);
+    } else if (TVK_Logic_PictureStore::fileDigest(path) != digest) {
+        *reason = tr("the copy on the disk differs from the picture as it came");
+    } else {
+        return true;
+    }
+    debugLog(kLELogAlways, "%s - Error! %s does not verify: %s", prefix, qUtf8Printable(path),
+             qUtf8Printable(*reason));
+    return false;
+}
+
+void TVK_Logic_TransferThread::accountForCopies(const std::vector<Copy> &copies)
+{
+    TVK_METHOD(prefix);
+    for (const Copy &copy : copies)
+        noteDestination(copy, copy.saved ? QString() : copy.reason);
+    if (copies.size() < 2)
+        return;
+    // Every copy that is missing is listed beside every copy that is there.
+    for (const Copy &missing : copies) {
+        if (missing.saved)
+            continue;
+        for (const Copy &held : copies) {
+            if (!held.saved)
+                continue;
+            debugLog(kLELogAlways, "%s - Warning! %s is saved as %s but not in %s: %s", prefix,
+                     qUtf8Printable(m_picture.cameraFileName), qUtf8Printable(held.target.fullPath),
+                     qUtf8Printable(missing.target.folder.isEmpty() ? missing.root : missing.target.folder),
+                     qUtf8Printable(missing.reason));
+            TVK_Logic_MissingCopiesLog::append(held.target.folder, QDateTime::currentDateTime(),
+                                               QFileInfo(held.target.fullPath).fileName(),
+                                               missing.target.folder.isEmpty() ? missing.root : missing.target.folder,
+                                               missing.reason);
+        }
+    }
+}
+
+void TVK_Logic_TransferThread::noteDestination(const Copy &copy, const QString &cause)
+{
+    using Change = TVK_Logic_DestinationHealth::Change;
+    const Change change = m_camera.store->destinationHealth().note(copy.root, cause);
+    if (change == Change::kLENone)
+        return;
+    m_host.reportDestination(copy.root, cause);
+    if (change == Change::kLEFailing)
+        m_host.reportError(tr("Pictures cannot be saved in %1: %2. They are kept in the other destination until it "
+                              "works again; each one missing there is listed in %3 beside it.")
+                               .arg(QDir::toNativeSeparators(copy.root), cause,
+                                    TVK_Logic_MissingCopiesLog::kFileName));
 }
 
 void TVK_Logic_TransferThread::reportReadFailure(quint64 received)

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 class TVK_Logic_PartFile;
 
@@ -37,6 +38,10 @@ class TVK_Logic_PartFile;
 // (the cable went at that moment) is offered again in the camera's next
 // session; when it comes byte for byte as the file saved, it is confirmed and
 // not saved a second time under the next name.
+//
+// With a backup folder, the one stream is written to both destinations; a
+// picture counts as saved when at least one copy is whole on its disk, and
+// one missing from the other is listed beside it and reported once per cause.
 class TVK_Logic_TransferThread : public QObject
 {
     Q_OBJECT
@@ -72,11 +77,27 @@ private:
     // Remembers the picture just handled for isSavedAlready() of a later
     // run, or forgets the last one once the camera confirmed a hand-over.
     void rememberConfirmation(bool confirmed, bool saved);
-    // Streams the picture into the chosen folder, or else the rescue folder.
+    // One destination of the picture: the download folder, the backup.
+    struct Copy {
+        TVK_Logic_PictureStore::Target target;
+        QString root;   // the destination as the user chose it, for the warnings
+        QString reason; // why the disk did not take it
+        bool failed = false;
+        bool saved = false;
+    };
+
+    // Streams the picture into the chosen folder and the backup, or else
+    // the rescue folder.
     Outcome fetchAndStore();
-    // Streams the picture into a part file beside target and gives it its
-    // name; *reason says why the disk did not take it.
-    Outcome fetchInto(TVK_Logic_PictureStore::Target *target, QString *reason);
+    // Streams the picture once into a part file beside each copy's target
+    // and gives each its name; Saved when at least one copy is saved (and,
+    // with more than one, read back whole).
+    Outcome fetchInto(std::vector<Copy> *copies);
+    bool verified(const QString &path, const QByteArray &digest, QString *reason) const;
+    // Tells the user of destinations that started or stopped failing, and
+    // lists a copy that is missing beside the copies that are there.
+    void accountForCopies(const std::vector<Copy> &copies);
+    void noteDestination(const Copy &copy, const QString &cause);
     // The read of the part went wrong on the camera's side: reported.
     void reportReadFailure(quint64 received);
     void progress(quint64 written);
