@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace {
 
 struct TokenName {
@@ -162,6 +164,21 @@ TVK_Logic_NameTemplate::Values TVK_Logic_NameTemplate::exampleValues()
     values.aperture = QStringLiteral("5.6");
     values.iso = QStringLiteral("400");
     return values;
+}
+
+int TVK_Logic_NameTemplate::numberLimit() const
+{
+    constexpr int kDefaultLimit = 99999;
+    int width = 0;
+    for (const Piece &piece : m_pieces) {
+        if (piece.kind == Piece::kLENumber)
+            width = qMax(width, piece.width);
+    }
+    qint64 limit = 1;
+    for (int i = 0; i < width; ++i)
+        limit *= 10;
+    // Below the largest int, which incrementing stops at.
+    return int(qBound<qint64>(kDefaultLimit, limit - 1, std::numeric_limits<int>::max() - 1));
 }
 
 bool TVK_Logic_NameTemplate::usesShotValues() const

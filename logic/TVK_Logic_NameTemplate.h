@@ -51,6 +51,9 @@ public:
     // "_". An invalid template gives the default's name.
     QString expand(const Values &values) const;
 
+    // The number below which the running number advances: today's 99999,
+    // or more for a template that writes it with more digits.
+    int numberLimit() const;
     // Whether the name needs what the picture file says of its shot (the
     // time it was taken, exposure, aperture, sensitivity).
     bool usesShotValues() const;

@@ -114,10 +114,11 @@ bool TVK_Logic_PictureStore::chooseTarget(TVK_Logic_FolderSettings &folders, con
     target->folder = folder;
     target->extension = picture.extension;
 
+    const int numberLimit = TVK_Logic_NameTemplate(target->nameTemplate).numberLimit();
     if (stored && workflow.sessionNumbering) {
         // Numbers of the session already taken (a session returned to, files
         // put there by hand) are passed over rather than given a suffix.
-        while (target->values.number < kPictureNumberLimit
+        while (target->values.number < numberLimit
                && QFileInfo::exists(folder + QLatin1Char('/') + fileNameOf(*target))) {
             folders.incrementPictureNumber();
             target->values.number = folders.pictureNumber();
@@ -125,7 +126,7 @@ bool TVK_Logic_PictureStore::chooseTarget(TVK_Logic_FolderSettings &folders, con
         }
     }
     target->fileName = stored ? fileNameOf(*target) : QStringLiteral("_Broken_Data_Image");
-    if (advance && target->values.number < kPictureNumberLimit) {
+    if (advance && target->values.number < numberLimit) {
         folders.incrementPictureNumber();
         *numberAdvanced = true;
     }

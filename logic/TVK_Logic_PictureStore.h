@@ -28,7 +28,8 @@ class TVK_Logic_PictureStore
     Q_DECLARE_TR_FUNCTIONS(TVK_Logic_PictureStore)
 
 public:
-    // Numbers are advanced only below this, so a name never needs six digits.
+    // Numbers are advanced only below this, so a name never needs six digits
+    // (unless its template writes more).
     static constexpr int kPictureNumberLimit = 99999;
 
     // The file a picture is meant for.

@@ -98,6 +98,24 @@ const std::vector<ValueRow> &valueRows()
                  return folders.dngPictureFolder() == kDngFolder && folders.jpgPictureFolder() == kJpgFolder
                         && folders.pictureNewFileName() == QLatin1String("Wedding") && folders.pictureNumber() == 42;
              }},
+            // New keys beside the old ones; the reference file above shows
+            // that a file without a workflow stays as it was.
+            {"FolderWorkflow",
+             [](Settings &s) {
+                 TVK_Logic_FolderSettings folders;
+                 folders.load({kDngFolder, kJpgFolder, QStringLiteral("Wedding"), 42,
+                               {QStringLiteral("{session}-{number:4}"), QStringLiteral("Smith"), true,
+                                QStringLiteral("/mnt/backup")}});
+                 s.saveFolderSettings(&folders);
+             },
+             [](Settings &s) {
+                 TVK_Logic_FolderSettings folders;
+                 s.loadFolderSettings(&folders);
+                 const TVK_Logic_FolderSettings::Workflow flow = folders.workflow();
+                 return flow.nameTemplate == QLatin1String("{session}-{number:4}")
+                        && flow.session == QLatin1String("Smith") && flow.sessionNumbering
+                        && flow.backupFolder == QLatin1String("/mnt/backup") && folders.pictureNumber() == 42;
+             }},
         };
         const char *windows[] = {"WinNoCamera", "WinCamera", "LiveViewDialog", "QuickViewDialog"};
         for (int i = 0; i < 4; ++i) {
