@@ -12,6 +12,7 @@
 #include "TVK_GUI_QuickViewWindow.h"
 #include "TVK_GUI_Resources.h"
 #include "TVK_GUI_Settings.h"
+#include "TVK_GUI_StudioWorkflow.h"
 #include "TVK_GUI_SaveProfileDialog.h"
 #include "TVK_GUI_SettingsAwareWidgetT.h"
 #include "TVK_GUI_UpdateChecker.h"
@@ -125,6 +126,9 @@ TVK_GUI_Application::TVK_GUI_Application(int &argc, char **argv)
     m_liveView = std::make_unique<TVK_GUI_LiveViewWindow>(m_controller);
     m_quickView = std::make_unique<TVK_GUI_QuickViewWindow>(m_controller);
     m_commandFacade = std::make_unique<TVK_Logic_CommandFacade>(m_controller);
+    m_studio = std::make_unique<TVK_GUI_StudioWorkflow>(
+        m_controller, [this]() { return m_folderSettings.get(); }, [this]() { saveFolderSettings(); },
+        [this]() -> QMainWindow * { return m_cameraWindow.data(); });
     m_updateChecker = std::make_unique<TVK_GUI_UpdateChecker>([this]() { return dialogParent(); });
 
     applyAlwaysOnTopToAll();
@@ -278,6 +282,9 @@ QMenuBar *TVK_GUI_Application::createMenuBar(QWidget *parent)
         action->setData(percent);
         connect(action, &QAction::triggered, this, &TVK_GUI_Application::catchActionTransparency);
     }
+
+    if (m_studio)
+        m_studio->addMenus(file, options);
 
     m_optionsMenus.append(options);
     m_unitsMenus.append(units);

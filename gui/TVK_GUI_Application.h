@@ -27,6 +27,7 @@ class TVK_GUI_LiveViewWindow;
 class TVK_GUI_CommandServer;
 class TVK_GUI_NoCamera;
 class TVK_GUI_QuickViewWindow;
+class TVK_GUI_StudioWorkflow;
 class TVK_GUI_UpdateChecker;
 class TVK_GUI_WarningBox;
 class TVK_Logic_CommandFacade;
@@ -211,6 +212,7 @@ private:
     std::unique_ptr<TVK_GUI_QuickViewWindow> m_quickView;
     QStringList m_profileNames;
     std::unique_ptr<TVK_Logic_CommandFacade> m_commandFacade;
+    std::unique_ptr<TVK_GUI_StudioWorkflow> m_studio;
     TVK_GUI_CommandServer *m_commandServer = nullptr;
     std::unique_ptr<TVK_GUI_UpdateChecker> m_updateChecker;
     TVK_GUI_WarningBox *m_warningBox;
