@@ -11,6 +11,7 @@
 #include "TVK_GUI_NoCamera.h"
 #include "TVK_GUI_QuickViewWindow.h"
 #include "TVK_GUI_Resources.h"
+#include "TVK_GUI_File.h"
 #include "TVK_GUI_Settings.h"
 #include "TVK_GUI_StudioWorkflow.h"
 #include "TVK_GUI_SaveProfileDialog.h"
@@ -530,6 +531,8 @@ void TVK_GUI_Application::catchCameraConnected()
         window->setGeometry(stored);
     applyAlwaysOnTop(window);
     connect(window, &QObject::destroyed, this, &TVK_GUI_Application::catchCameraGUIDestroyed);
+    if (auto *fileTab = window->findChild<TVK_GUI_File *>())
+        connect(fileTab, &TVK_GUI_File::signalNamesRequested, m_studio.get(), &TVK_GUI_StudioWorkflow::openDialog);
 
     Q_EMIT signalCameraGUIOpened();
     window->show();

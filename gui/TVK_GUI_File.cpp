@@ -36,6 +36,7 @@ TVK_GUI_File::TVK_GUI_File(QWidget *parent)
     connect(ui->ledPictureName, &QLineEdit::textEdited, this, &TVK_GUI_File::catchPictureNameEdited);
     connect(ui->ledPictureName, &QLineEdit::editingFinished, this, &TVK_GUI_File::catchPictureNameFinished);
     connect(ui->ledPictureIndex, &QLineEdit::textEdited, this, &TVK_GUI_File::catchPictureIndexEdited);
+    connect(ui->btnNames, &QToolButton::clicked, this, &TVK_GUI_File::signalNamesRequested);
 
     // The example follows the label's width, not the other way round.
     ui->stxExampleName->setSizePolicy(QSizePolicy::Ignored, ui->stxExampleName->sizePolicy().verticalPolicy());

@@ -38,6 +38,8 @@ Q_SIGNALS:
     void signalJpgPath(const QString &path);
     void signalPictureName(const QString &name);
     void signalPictureIndex(int index);
+    // The user asks for the name template, session and backup folder.
+    void signalNamesRequested();
 
 public Q_SLOTS:
     void setLiveViewMode(int mode);
